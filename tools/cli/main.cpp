@@ -1,0 +1,8 @@
+#include <iostream>
+
+#include "cli.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return tobrak::cli::run(args, std::cin, std::cout, std::cerr);
+}
