@@ -2,13 +2,14 @@
 """tobrak-cli record publishing to a real Mosquitto on loopback: the games a
 subscriber gets are the saved record's, a broker stopped and started again loses
 none, a killed recorder is "offline" by its last will, a refused login is told and
-the recording goes on.
+the recording goes on, Home Assistant's discovery reads the state it points at.
 usage: mqtt_e2e.py CLI_BINARY WORKDIR      (exit 77: skipped)"""
 import csv
 import glob
 import io
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -115,11 +116,11 @@ def record(*args, machine, env=None):
 b = Broker("plain")
 b.start()
 url = f"mqtt://127.0.0.1:{b.port}"
-sub = Subscriber(b, "tobrak/#", "sub1")
+sub = Subscriber(b, "tobrak/#", "sub1", extra=("-t", "homeassistant/#"))
 slt = os.path.join(work, "one.slt")
 jdir = os.path.join(work, "j1")
 p = record("--seed", "7", "--speed", "100", "--games", "150", "--save", slt, "--journal", jdir, "--mqtt", url,
-           machine="北斗 Pro 1")
+           "--ha-discovery", machine="北斗 Pro 1")
 err = p.communicate(timeout=90)[1]
 check(p.returncode == 0, f"record ends well ({p.returncode}: {err})")
 time.sleep(0.5)
@@ -127,7 +128,7 @@ lines = list(sub.lines())
 sub.stop()
 games = games_of(lines)
 same_as_record(games, slt, "recording")
-topics = {t for _, t, _ in lines}
+topics = {t for _, t, _ in lines if t.startswith("tobrak/")}
 ids = {t.split("/")[1] for t in topics}
 check(len(ids) == 1 and all(c.isascii() and c not in "/+# " for c in next(iter(ids))), f"one safe machine id {ids}")
 mid = next(iter(ids))
@@ -149,6 +150,42 @@ check(online[:1] == ["online"] and online[-1:] == ["offline"], f"online, then of
 retained = subprocess.run(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(b.port), "-t", f"tobrak/{mid}/state",
                            "-C", "1", "-W", "5"], capture_output=True, text=True).stdout
 check(retained and json.loads(retained)["games"] == 150, "the state is retained")
+
+
+def template_value(template, state):
+    """What Home Assistant makes of '{{ value_json.a.b }}' on the state; None when a field is missing."""
+    m = re.fullmatch(r"\{\{ value_json((?:\.\w+)+) \}\}", template)
+    if not m:
+        return None
+    for key in m.group(1)[1:].split("."):
+        if not isinstance(state, dict) or key not in state:
+            return None
+        state = state[key]
+    return state
+
+
+# Home Assistant's discovery: one retained config per sensor of the machine's device, read from its state.
+configs = {t: json.loads(pl) for _, t, pl in lines if t.startswith("homeassistant/")}
+retained = subprocess.run(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(b.port), "-t", "homeassistant/#",
+                           "-C", str(max(len(configs), 1)), "-W", "5", "-F", "%t"], capture_output=True, text=True)
+check(set(retained.stdout.split()) == set(configs), f"the discovery configs are retained: {retained.stdout}")
+fields = {t.split("/")[2].removeprefix(f"tobrak_{mid}_"): c for t, c in configs.items()}
+check({"games", "balance", "bb", "rb"} <= set(fields) and
+      all(t == f"homeassistant/sensor/tobrak_{mid}_{f}/config" for f, t in zip(fields, configs)),
+      f"a sensor each for games, balance, BB and RB: {sorted(configs)}")
+check(len({c.get("unique_id") for c in configs.values()}) == len(configs), "each sensor its own unique_id")
+for f, c in fields.items():
+    check(c.get("state_topic") == f"tobrak/{mid}/state" and c.get("availability_topic") == f"tobrak/{mid}/online" and
+          (c.get("payload_available"), c.get("payload_not_available")) == ("online", "offline"),
+          f"{f}: read from the state, available while online: {c}")
+    check(c.get("device", {}).get("identifiers") == [f"tobrak_{mid}"] and c["device"].get("name") == "北斗 Pro 1",
+          f"{f}: on the machine's device: {c.get('device')}")
+    check(isinstance(template_value(c.get("value_template", ""), states[-1]), int),
+          f"{f}: its template finds a number in the state: {c.get('value_template')}")
+value = {f: template_value(c.get("value_template", ""), states[-1]) for f, c in fields.items()}
+check(value.get("games") == 150 and value.get("bb") == starts.count("BB") and value.get("rb") == starts.count("RB"),
+      f"the sensors read the games and bonuses the record has: {value} / {starts}")
+check(value.get("balance") == sum(int(r["out"]) - int(r["in"]) for r in rows), f"the balance sensor: {value}")
 queue = os.path.join(jdir, f"mqtt-{mid}.queue")
 check(os.path.exists(queue) and os.path.getsize(queue) == 0, "the queue on disk is cut once all arrived")
 check("MQTT" not in err, f"nothing told when the broker was there: {err}")
@@ -158,13 +195,18 @@ if lat:
     print(f"bonus poll → subscriber: median {sorted(lat)[len(lat) // 2]:.1f} ms, max {max(lat):.1f} ms")
 
 # A different prefix, and an address with a password in it is refused without printing it.
-sub = Subscriber(b, "halls/a/#", "sub1b")
+sub = Subscriber(b, "halls/a/#", "sub1b", extra=("-t", "homeassistant/#"))
 p = record("--games", "20", "--fast", "--mqtt", url, "--mqtt-prefix", "halls/a", machine="x")
 p.communicate(timeout=60)
 time.sleep(0.3)
 got = games_of(sub.lines())
 sub.stop()
 check(sorted(got) == list(range(1, 21)), f"--mqtt-prefix: 20 games under halls/a/ ({len(got)})")
+check({t for _, t, _ in sub.lines() if t.startswith("homeassistant/")} == set(configs),
+      "no discovery without --ha-discovery")
+p = record("--games", "5", "--fast", "--ha-discovery", machine="x")
+err = p.communicate(timeout=30)[1]
+check(p.returncode == 2 and "--mqtt" in err, f"--ha-discovery without a broker refused: {err}")
 p = record("--games", "5", "--fast", "--mqtt", f"mqtt://me:sekrit99@127.0.0.1:{b.port}", machine="x")
 err = p.communicate(timeout=30)[1]
 check(p.returncode == 2 and "--mqtt-auth" in err and "sekrit99" not in err, f"password in the address refused: {err}")
